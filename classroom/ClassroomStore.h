@@ -1,14 +1,39 @@
 #pragma once
-// The classroom manager's records through Qt SQL (an SQLite file): learner
+// The classroom manager's records through Qt SQL, in an SQLite file or on a
+// PostgreSQL server that every classroom computer's manager shares: learner
 // profiles per target, every session of a program, every activity with its
-// score, and the last total and award level. Each write is one transaction,
-// so what the manager confirmed to a program survives the manager being killed.
+// score, the last total and award level, the teacher's assignments and
+// shut-down requests. Each write is one transaction, so what the manager
+// confirmed to a program survives the manager being killed.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace classroom {
+
+// Where the records live, as the --database option names it.
+struct TDatabaseSpec {
+    QString Driver = QStringLiteral("QSQLITE"); // or QPSQL
+    QString Name;                               // the SQLite file, or the database on the server
+    QString Host, User, Password;
+    int Port = -1;
+    QString Options; // the driver's connect options, "key=value;key=value"
+};
+
+// Reads "postgresql://user:pass@host:port/db?option=value", a key=value
+// connection string ("host=... dbname=... user=..."), or else an SQLite file
+// name. Throws std::invalid_argument for a connection string it cannot read.
+TDatabaseSpec ParseDatabase(const QString& text);
+// The database for people to read: the file, or user@host:port/db without the password.
+QString Describe(const TDatabaseSpec& spec);
+
+// Which learner and content a program is given.
+struct TAssignment {
+    QString ContentRoot, Target, Learner;
+};
 
 struct TSessionSummary {
     QString Learner, Target;
@@ -17,16 +42,32 @@ struct TSessionSummary {
     int Total = 0, AwardLevel = 0;
 };
 
+// A program signed in (or lately signed out), as the teacher's page shows it.
+// Scores are the learner's for that target, across sessions.
+struct TSessionView {
+    qint64 Session = 0, Pid = 0;
+    QString Computer, Learner, Target, Started, Ended;
+    int CurrentActivity = 0; // 0: none open
+    int LastScore = -1;      // -1: no activity ended yet
+    int Total = 0, AwardLevel = 0;
+};
+
 class TClassroomStore {
 public:
     // Opens (creating when needed) the database and brings its schema up to date.
     // Throws std::runtime_error with the driver's text when it cannot.
+    explicit TClassroomStore(const TDatabaseSpec& spec, const QString& connectionName = QStringLiteral("classroom"));
     explicit TClassroomStore(const QString& sqliteFile, const QString& connectionName = QStringLiteral("classroom"));
     ~TClassroomStore();
     TClassroomStore(const TClassroomStore&) = delete;
     TClassroomStore& operator=(const TClassroomStore&) = delete;
 
+    // After a failed write: a server connection that broke is opened again
+    // (the server may be back); false when it is still not reachable.
+    bool Recover();
+
     int SchemaVersion() const;
+    static int LatestSchemaVersion();
 
     QString ReadProfile(const QString& target, const QString& section, const QString& key,
                         const QString& defaultValue) const;
@@ -36,6 +77,11 @@ public:
     // A program signing in: returns the new session's id.
     qint64 StartSession(const QString& learner, const QString& target, const QString& computer, qint64 pid);
     void EndSession(qint64 session, bool closedByTimeout);
+    // The learner and target of a session, decided after it began.
+    void SetSessionWho(qint64 session, const QString& learner, const QString& target);
+    // The learner and target of the latest session this process had on this
+    // computer that did not say goodbye (its manager went away).
+    std::optional<TAssignment> EarlierSession(const QString& computer, qint64 pid) const;
     void StartActivity(qint64 session, int code);
     // Closes the session's open activity of that code (or records one that
     // was never seen starting).
@@ -43,10 +89,38 @@ public:
     void SetScore(qint64 session, int total, int awardLevel);
     TSessionSummary Summary(qint64 session) const;
 
+    // The manager of `computer` is alive and still serves these sessions.
+    void Touch(const QString& computer, const QString& page, const std::vector<qint64>& sessions);
+    // A manager starting: the sessions an earlier manager of this computer
+    // left open. Those whose program is gone end when they were last seen.
+    std::vector<TSessionView> LeftoverSessions(const QString& computer) const;
+    void CloseLeftoverSession(qint64 session);
+    // Open sessions seen since `since` (ISO time, UTC), then the `closed` most
+    // recently ended ones.
+    std::vector<TSessionView> Sessions(const QString& since, int closed) const;
+    // The computers whose manager was seen since `since`.
+    QStringList Computers(const QString& since) const;
+
+    // The teacher names the learner and content for the next program that
+    // signs in on a computer; an empty learner withdraws it.
+    void Assign(const QString& computer, const TAssignment& assignment);
+    std::optional<TAssignment> TakeAssignment(const QString& computer);
+    std::vector<std::pair<QString, TAssignment>> Assignments() const;
+
+    // The teacher asks a session's program to shut down; that computer's
+    // manager takes the request and passes it on.
+    void RequestShutDown(qint64 session);
+    std::vector<qint64> TakeShutDownRequests(const QString& computer);
+
 private:
+    void Open(const TDatabaseSpec& spec);
     void Migrate();
+    bool postgres_ = false;
     QSqlDatabase db_;
     QString name_;
 };
+
+// The time now as the records keep it (UTC, ISO 8601), `secondsAgo` back.
+QString StoreTime(int secondsAgo = 0);
 
 } // namespace classroom

@@ -1,7 +1,9 @@
 // tavolin-classroom: the classroom manager for the programs of one desktop
 // session.
-//   tavolin-classroom [--database FILE] [--content ROOT] [--target NAME] [--learner NAME]
-//       runs the manager (the learner defaults to the user's login name);
+//   tavolin-classroom [--database FILE|postgresql://...] [--listen ADDRESS:PORT] [--password WORD]
+//                     [--computer NAME] [--content ROOT] [--target NAME] [--learner NAME]
+//       runs the manager and the teacher's page (the learner defaults to the
+//       user's login name);
 //   tavolin-classroom start-learner NAME [TARGET]
 //       asks the running manager to start the program in remote mode for NAME;
 //   tavolin-classroom shut-down NAME
@@ -16,9 +18,11 @@
 #include <QTextStream>
 
 #include <exception>
+#include <memory>
 
 #include "classroom/ClassroomService.h"
 #include "classroom/ClassroomStore.h"
+#include "classroom/TeacherPage.h"
 #include "learners/ClassroomBus.h"
 #include "Version.h"
 
@@ -70,15 +74,29 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("The classroom manager for Tavolin"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The SQLite file."),
-                                      QStringLiteral("file"), DefaultDatabase());
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("The records: an SQLite file, or a PostgreSQL server as postgresql://user:password@host/db "
+                       "or \"host=... dbname=... user=...\"."),
+        QStringLiteral("where"), DefaultDatabase());
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Where the teacher's page listens (default 127.0.0.1:8470; "
+                                                   "port 0: any free port)."),
+                                    QStringLiteral("address:port"), QStringLiteral("127.0.0.1:8470"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("The password the teacher's page asks for."),
+                                      QStringLiteral("word"));
+    const QCommandLineOption noPage(QStringLiteral("no-page"), QStringLiteral("No teacher's page."));
+    const QCommandLineOption computer(QStringLiteral("computer"),
+                                      QStringLiteral("This computer's name in the records (default: the host name)."),
+                                      QStringLiteral("name"));
     const QCommandLineOption content(QStringLiteral("content"), QStringLiteral("The content root for the programs."),
                                      QStringLiteral("folder"));
     const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("The target folder name."),
                                     QStringLiteral("name"));
     const QCommandLineOption learner(QStringLiteral("learner"), QStringLiteral("The learner's name."),
                                      QStringLiteral("name"), qEnvironmentVariable("USER", QStringLiteral("Learner")));
-    parser.addOptions({database, content, target, learner});
+    parser.addOptions({database, listen, password, noPage, computer, content, target, learner});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("start-learner NAME [TARGET] | shut-down NAME"));
     parser.process(app);
 
@@ -96,17 +114,41 @@ int main(int argc, char** argv) {
         Err() << "tavolin-classroom: the desktop session bus is not available" << Qt::endl;
         return 1;
     }
+    QHostAddress address;
+    quint16 port = 0;
+    const bool page = !parser.isSet(noPage);
+    if (page && !ParseListenAddress(parser.value(listen), address, port)) {
+        Err() << "tavolin-classroom: --listen wants ADDRESS:PORT, such as 127.0.0.1:8470" << Qt::endl;
+        return 2;
+    }
+    // Anyone on the network could shut the learners' programs down.
+    if (page && !address.isLoopback() && parser.value(password).isEmpty()) {
+        Err() << "tavolin-classroom: a page other computers can reach needs --password" << Qt::endl;
+        return 2;
+    }
     try {
-        TClassroomStore store(parser.value(database));
+        TDatabaseSpec spec = ParseDatabase(parser.value(database));
+        if (spec.Driver == QLatin1String("QSQLITE")) spec.Name = QFileInfo(spec.Name).absoluteFilePath();
+        TClassroomStore store(spec);
         TAssignment fallback{parser.value(content), parser.value(target), parser.value(learner)};
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tavolin");
-        TClassroomService service(store, bus, fallback, program);
+        TClassroomService service(store, bus, fallback, program, parser.value(computer));
+        std::unique_ptr<TTeacherPage> teacher;
+        QString pageAddress, pageError;
+        if (page) {
+            teacher = std::make_unique<TTeacherPage>(store, service, parser.value(password));
+            pageAddress = teacher->Listen(address, port, pageError);
+            service.SetPageAddress(pageAddress);
+        }
         if (!service.Start()) {
             Err() << "tavolin-classroom: another classroom manager is already running on this desktop" << Qt::endl;
             return 1;
         }
-        QTextStream(stdout) << "tavolin-classroom: serving " << kManagerService << ", records in "
-                            << QFileInfo(parser.value(database)).absoluteFilePath() << Qt::endl;
+        QTextStream out(stdout);
+        out << "tavolin-classroom: serving " << kManagerService << " for " << service.Computer() << ", records in "
+            << Describe(spec) << Qt::endl;
+        if (!pageAddress.isEmpty()) out << "tavolin-classroom: teacher's page at " << pageAddress << Qt::endl;
+        else if (page) Err() << "tavolin-classroom: no teacher's page: " << pageError << Qt::endl;
         return app.exec();
     } catch (const std::exception& e) {
         Err() << "tavolin-classroom: " << e.what() << Qt::endl;
