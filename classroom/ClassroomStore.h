@@ -15,7 +15,7 @@
 namespace classroom {
 
 // Where the records live, as the --database option names it.
-struct TDatabaseSpec {
+struct TDatabaseAddress {
     QString Driver = QStringLiteral("QSQLITE"); // or QPSQL
     QString Name;                               // the SQLite file, or the database on the server
     QString Host, User, Password;
@@ -26,9 +26,9 @@ struct TDatabaseSpec {
 // Reads "postgresql://user:pass@host:port/db?option=value", a key=value
 // connection string ("host=... dbname=... user=..."), or else an SQLite file
 // name. Throws std::invalid_argument for a connection string it cannot read.
-TDatabaseSpec ParseDatabase(const QString& text);
+TDatabaseAddress ParseDatabase(const QString& text);
 // The database for people to read: the file, or user@host:port/db without the password.
-QString Describe(const TDatabaseSpec& spec);
+QString Describe(const TDatabaseAddress& address);
 
 // Which learner and content a program is given.
 struct TAssignment {
@@ -56,7 +56,7 @@ class TClassroomStore {
 public:
     // Opens (creating when needed) the database and brings its schema up to date.
     // Throws std::runtime_error with the driver's text when it cannot.
-    explicit TClassroomStore(const TDatabaseSpec& spec, const QString& connectionName = QStringLiteral("classroom"));
+    explicit TClassroomStore(const TDatabaseAddress& address, const QString& connectionName = QStringLiteral("classroom"));
     explicit TClassroomStore(const QString& sqliteFile, const QString& connectionName = QStringLiteral("classroom"));
     ~TClassroomStore();
     TClassroomStore(const TClassroomStore&) = delete;
@@ -113,7 +113,7 @@ public:
     std::vector<qint64> TakeShutDownRequests(const QString& computer);
 
 private:
-    void Open(const TDatabaseSpec& spec);
+    void Open(const TDatabaseAddress& address);
     void Migrate();
     bool postgres_ = false;
     QSqlDatabase db_;

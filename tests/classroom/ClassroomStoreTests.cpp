@@ -18,21 +18,21 @@ namespace {
 class Records : public ::testing::TestWithParam<const char*> {
 protected:
     TempFolder dir;
-    TDatabaseSpec spec;
+    TDatabaseAddress address;
     void SetUp() override {
         if (std::string(GetParam()) == "SQLite") {
-            spec = ParseDatabase(QString::fromStdString(dir.File("c.sqlite")));
+            address = ParseDatabase(QString::fromStdString(dir.File("c.sqlite")));
             return;
         }
         TempPostgres* cluster = TempPostgres::Shared();
         if (!cluster) GTEST_SKIP() << "PostgreSQL tests skipped: " << TempPostgres::Reason().toStdString();
-        spec = cluster->NewDatabase();
+        address = cluster->NewDatabase();
     }
 };
 
 TEST_P(Records, KeepProfilesPerTargetAcrossReopeningAndRemoveASection) {
     {
-        TClassroomStore store(spec);
+        TClassroomStore store(address);
         EXPECT_EQ(store.SchemaVersion(), TClassroomStore::LatestSchemaVersion());
         store.WriteProfile("French", "Student Ann", "Scores", "1,2,3,4");
         store.WriteProfile("French", "Student Ann", "Scores", "5,6,7,8");
@@ -40,7 +40,7 @@ TEST_P(Records, KeepProfilesPerTargetAcrossReopeningAndRemoveASection) {
         store.WriteProfile("German", "Student Ann", "Scores", "kept");
         store.WriteProfile("French", "Student Bo", "Scores", "\"quoted\" ünïcode, 'x'");
     }
-    TClassroomStore store(spec);
+    TClassroomStore store(address);
     EXPECT_EQ(store.ReadProfile("French", "Student Ann", "Scores", "none"), "5,6,7,8");
     EXPECT_EQ(store.ReadProfile("French", "Student Bo", "Scores", ""), "\"quoted\" ünïcode, 'x'");
     store.WriteProfile("French", "Student Ann", "", "");
@@ -51,7 +51,7 @@ TEST_P(Records, KeepProfilesPerTargetAcrossReopeningAndRemoveASection) {
 
 TEST_P(Records, RecordActivitiesAndScoresAndRefuseANewerSchema) {
     {
-        TClassroomStore store(spec);
+        TClassroomStore store(address);
         const qint64 s = store.StartSession("Ann", "French", "pc1", 42);
         store.StartActivity(s, 5);
         store.EndActivity(s, 5, 80);
@@ -68,11 +68,11 @@ TEST_P(Records, RecordActivitiesAndScoresAndRefuseANewerSchema) {
         EXPECT_EQ(sum.AwardLevel, 2);
         QSqlQuery(QSqlDatabase::database("classroom")).exec("UPDATE schema_version SET version = 99");
     }
-    EXPECT_THROW(TClassroomStore{spec}, std::runtime_error);
+    EXPECT_THROW(TClassroomStore{address}, std::runtime_error);
 }
 
 TEST_P(Records, ShowTheClassAndCarryTheTeachersAssignmentsAndRequests) {
-    TClassroomStore store(spec);
+    TClassroomStore store(address);
     // Ann's earlier session (closed) holds her total; the new one shows it.
     const qint64 earlier = store.StartSession("Ann", "French", "pc1", 10);
     store.EndActivity(earlier, 421, 70);
@@ -178,7 +178,7 @@ TEST(ClassroomRecords, AnOlderSQLiteFileIsMigratedWithItsRecords) {
 }
 
 TEST(ClassroomRecords, TheDatabaseOptionReadsAddressesConnectionStringsAndFiles) {
-    TDatabaseSpec url = ParseDatabase("postgresql://teacher:s%40cret@db.school:5433/class?sslmode=require");
+    TDatabaseAddress url = ParseDatabase("postgresql://teacher:s%40cret@db.school:5433/class?sslmode=require");
     EXPECT_EQ(url.Driver, "QPSQL");
     EXPECT_EQ(url.Host, "db.school");
     EXPECT_EQ(url.Port, 5433);
@@ -188,7 +188,7 @@ TEST(ClassroomRecords, TheDatabaseOptionReadsAddressesConnectionStringsAndFiles)
     EXPECT_EQ(url.Options, "sslmode=require;connect_timeout=5");
     EXPECT_EQ(Describe(url), "PostgreSQL teacher@db.school:5433/class") << "no password shown";
 
-    TDatabaseSpec pairs = ParseDatabase("host=10.0.0.2 dbname=class user=t password=p connect_timeout=2");
+    TDatabaseAddress pairs = ParseDatabase("host=10.0.0.2 dbname=class user=t password=p connect_timeout=2");
     EXPECT_EQ(pairs.Driver, "QPSQL");
     EXPECT_EQ(pairs.Host, "10.0.0.2");
     EXPECT_EQ(pairs.Port, -1);
@@ -197,12 +197,12 @@ TEST(ClassroomRecords, TheDatabaseOptionReadsAddressesConnectionStringsAndFiles)
     EXPECT_EQ(pairs.Options, "connect_timeout=2");
     EXPECT_THROW(ParseDatabase("host=a =b"), std::invalid_argument);
 
-    TDatabaseSpec file = ParseDatabase("/home/t/class=1.sqlite");
+    TDatabaseAddress file = ParseDatabase("/home/t/class=1.sqlite");
     EXPECT_EQ(file.Driver, "QSQLITE");
     EXPECT_EQ(file.Name, "/home/t/class=1.sqlite");
 
     // A server that is not there is a clear failure, not a hang.
-    TDatabaseSpec none = ParseDatabase("postgresql://nobody@127.0.0.1:1/none");
+    TDatabaseAddress none = ParseDatabase("postgresql://nobody@127.0.0.1:1/none");
     try {
         TClassroomStore store(none);
         ADD_FAILURE() << "opened a database on port 1";
