@@ -1,9 +1,9 @@
 // tavolin-classroom: the classroom manager for the programs of one desktop
 // session.
-//   tavolin-classroom [--database FILE|postgresql://...] [--listen ADDRESS:PORT] [--password WORD]
-//                     [--computer NAME] [--content ROOT] [--target NAME] [--learner NAME]
-//       runs the manager and the teacher's page (the learner defaults to the
-//       user's login name);
+//   tavolin-classroom [--database FILE|postgresql://...] [--teacher-page [--listen ADDRESS:PORT]
+//                     [--password-file FILE]] [--computer NAME] [--content ROOT] [--target NAME] [--learner NAME]
+//       runs the manager, and on the teacher's computer the teacher's page
+//       (the learner defaults to the user's login name);
 //   tavolin-classroom start-learner NAME [TARGET]
 //       asks the running manager to start the program in remote mode for NAME;
 //   tavolin-classroom shut-down NAME
@@ -79,14 +79,22 @@ int main(int argc, char** argv) {
         QStringLiteral("The records: an SQLite file, or a PostgreSQL server as postgresql://user:password@host/db "
                        "or \"host=... dbname=... user=...\"."),
         QStringLiteral("where"), DefaultDatabase());
+    const QCommandLineOption teacherPage(QStringLiteral("teacher-page"),
+                                         QStringLiteral("Serve the teacher's page (on the teacher's computer only)."));
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("Where the teacher's page listens (default 127.0.0.1:8470; "
                                                    "port 0: any free port)."),
                                     QStringLiteral("address:port"), QStringLiteral("127.0.0.1:8470"));
-    const QCommandLineOption password(QStringLiteral("password"),
-                                      QStringLiteral("The password the teacher's page asks for."),
-                                      QStringLiteral("word"));
-    const QCommandLineOption noPage(QStringLiteral("no-page"), QStringLiteral("No teacher's page."));
+    const QCommandLineOption passwordFile(
+        QStringLiteral("password-file"),
+        QStringLiteral("A file whose first line is the password other computers give for the teacher's page "
+                       "(or set TAVOLIN_PAGE_PASSWORD)."),
+        QStringLiteral("file"));
+    // Refused: other users of the computer see the command line.
+    QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Not taken: use --password-file."),
+                                QStringLiteral("word"));
+    password.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption noPage(QStringLiteral("no-page"), QStringLiteral("No teacher's page (the default)."));
     const QCommandLineOption computer(QStringLiteral("computer"),
                                       QStringLiteral("This computer's name in the records (default: the host name)."),
                                       QStringLiteral("name"));
@@ -96,7 +104,7 @@ int main(int argc, char** argv) {
                                     QStringLiteral("name"));
     const QCommandLineOption learner(QStringLiteral("learner"), QStringLiteral("The learner's name."),
                                      QStringLiteral("name"), qEnvironmentVariable("USER", QStringLiteral("Learner")));
-    parser.addOptions({database, listen, password, noPage, computer, content, target, learner});
+    parser.addOptions({database, teacherPage, listen, passwordFile, password, noPage, computer, content, target, learner});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("start-learner NAME [TARGET] | shut-down NAME"));
     parser.process(app);
 
@@ -114,16 +122,43 @@ int main(int argc, char** argv) {
         Err() << "tavolin-classroom: the desktop session bus is not available" << Qt::endl;
         return 1;
     }
+    // The page's password: never from the command line, never printed; the
+    // programs this manager starts do not inherit it.
+    QString pagePassword = qEnvironmentVariable("TAVOLIN_PAGE_PASSWORD");
+    qunsetenv("TAVOLIN_PAGE_PASSWORD");
+    if (parser.isSet(password)) {
+        Err() << "tavolin-classroom: --password is not taken (every user of this computer can read a command "
+                 "line): put the password in a file for --password-file, or in TAVOLIN_PAGE_PASSWORD"
+              << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(passwordFile)) {
+        QString problem;
+        pagePassword = ReadPagePasswordFile(parser.value(passwordFile), problem);
+        if (pagePassword.isEmpty()) {
+            Err() << "tavolin-classroom: " << problem << Qt::endl;
+            return 2;
+        }
+    }
+    if (parser.isSet(teacherPage) && parser.isSet(noPage)) {
+        Err() << "tavolin-classroom: --teacher-page and --no-page cannot go together" << Qt::endl;
+        return 2;
+    }
     QHostAddress address;
     quint16 port = 0;
-    const bool page = !parser.isSet(noPage);
+    const bool page = parser.isSet(teacherPage);
+    if (!page && parser.isSet(listen) && !parser.isSet(noPage))
+        Err() << "tavolin-classroom: no teacher's page without --teacher-page (only the teacher's computer serves it)"
+              << Qt::endl;
     if (page && !ParseListenAddress(parser.value(listen), address, port)) {
         Err() << "tavolin-classroom: --listen wants ADDRESS:PORT, such as 127.0.0.1:8470" << Qt::endl;
         return 2;
     }
     // Anyone on the network could shut the learners' programs down.
-    if (page && !address.isLoopback() && parser.value(password).isEmpty()) {
-        Err() << "tavolin-classroom: a page other computers can reach needs --password" << Qt::endl;
+    if (page && !address.isLoopback() && pagePassword.isEmpty()) {
+        Err() << "tavolin-classroom: a page other computers can reach needs a password (--password-file FILE, "
+                 "or TAVOLIN_PAGE_PASSWORD)"
+              << Qt::endl;
         return 2;
     }
     try {
@@ -136,9 +171,12 @@ int main(int argc, char** argv) {
         std::unique_ptr<TTeacherPage> teacher;
         QString pageAddress, pageError;
         if (page) {
-            teacher = std::make_unique<TTeacherPage>(store, service, parser.value(password));
-            pageAddress = teacher->Listen(address, port, pageError);
-            service.SetPageAddress(pageAddress);
+            const QString secret = LoadOrMakeSecret(DefaultSecretFile(), pageError);
+            if (!secret.isEmpty()) {
+                teacher = std::make_unique<TTeacherPage>(store, service, secret, pagePassword);
+                pageAddress = teacher->Listen(address, port, pageError);
+                service.SetPageAddress(pageAddress);
+            }
         }
         if (!service.Start()) {
             Err() << "tavolin-classroom: another classroom manager is already running on this desktop" << Qt::endl;
@@ -147,8 +185,11 @@ int main(int argc, char** argv) {
         QTextStream out(stdout);
         out << "tavolin-classroom: serving " << kManagerService << " for " << service.Computer() << ", records in "
             << Describe(records) << Qt::endl;
-        if (!pageAddress.isEmpty()) out << "tavolin-classroom: teacher's page at " << pageAddress << Qt::endl;
-        else if (page) Err() << "tavolin-classroom: no teacher's page: " << pageError << Qt::endl;
+        if (!pageAddress.isEmpty()) {
+            out << "tavolin-classroom: teacher's page at " << pageAddress << Qt::endl;
+            // The key is in the teacher's configuration folder; this address carries it once.
+            out << "tavolin-classroom: open it on this computer with " << teacher->OpeningAddress() << Qt::endl;
+        } else if (page) Err() << "tavolin-classroom: no teacher's page: " << pageError << Qt::endl;
         return app.exec();
     } catch (const std::exception& e) {
         Err() << "tavolin-classroom: " << e.what() << Qt::endl;
