@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
@@ -36,12 +37,22 @@ const std::vector<std::vector<const char*>> kMigrations = {
      "CREATE INDEX activity_session ON activity (session_id)",
      "CREATE INDEX session_open ON session (ended, last_seen)",
      "CREATE INDEX session_learner ON session (learner, target)"},
+    // When each profile value was written (kept writes never replace a newer
+    // one; what was there before counts as written now), and which manager
+    // holds a computer's name.
+    {"ALTER TABLE profile ADD COLUMN updated TEXT",
+     "UPDATE profile SET updated = '%NOW%'",
+     "ALTER TABLE manager ADD COLUMN instance TEXT"},
 };
+
+// Profile times keep milliseconds: a kept write and a live one may fall in one second.
+QString ProfileTime(const QDateTime& when) { return when.toUTC().toString(Qt::ISODateWithMs); }
 
 QString Dialect(const char* sql, bool postgres) {
     QString s = QString::fromLatin1(sql);
     s.replace(QLatin1String("%ID%"), postgres ? QLatin1String("BIGSERIAL PRIMARY KEY") : QLatin1String("INTEGER PRIMARY KEY"));
     s.replace(QLatin1String("%REF%"), postgres ? QLatin1String("BIGINT") : QLatin1String("INTEGER"));
+    s.replace(QLatin1String("%NOW%"), ProfileTime(QDateTime::currentDateTimeUtc()));
     return s;
 }
 
@@ -122,24 +133,91 @@ QString StoreTime(int secondsAgo) {
     return QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODate);
 }
 
+namespace {
+
+// The connection keywords of the PostgreSQL client library.
+const QStringList kConnectionKeywords = {
+    "host", "hostaddr", "port", "dbname", "user", "password", "passfile", "connect_timeout", "client_encoding",
+    "options", "application_name", "fallback_application_name", "keepalives", "keepalives_idle",
+    "keepalives_interval", "keepalives_count", "tcp_user_timeout", "replication", "gssencmode", "sslmode",
+    "requiressl", "sslcompression", "sslcert", "sslkey", "sslpassword", "sslrootcert", "sslcrl", "sslcrldir",
+    "sslsni", "requirepeer", "ssl_min_protocol_version", "ssl_max_protocol_version", "krbsrvname", "gsslib",
+    "service", "target_session_attrs", "load_balance_hosts"};
+
+bool IsConnectionString(const QString& text) {
+    const QString first = text.trimmed().section(QLatin1Char(' '), 0, 0);
+    const qsizetype eq = first.indexOf(QLatin1Char('='));
+    return eq > 0 && kConnectionKeywords.contains(first.left(eq));
+}
+
+bool IsSQLiteName(const QString& text) {
+    return text.contains(QLatin1Char('/')) || text.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive) ||
+           text.endsWith(QLatin1String(".sqlite3"), Qt::CaseInsensitive) ||
+           text.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
+}
+
+[[noreturn]] void Unreadable(const QString& text, const QString& why) {
+    throw std::invalid_argument(("--database " + RedactSecrets(text) + ": " + why).toStdString());
+}
+
+} // namespace
+
+QString RedactSecrets(QString text, const QString& password) {
+    const QString mask = QStringLiteral("***");
+    if (!password.isEmpty()) {
+        text.replace(password, mask);
+        // The address form carries it percent-encoded.
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
+        if (encoded != password) text.replace(encoded, mask, Qt::CaseInsensitive);
+    }
+    // password=VALUE and password='VALUE' in connection strings and options.
+    static const QRegularExpression pair(QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^\\s;&]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    text.replace(pair, QStringLiteral("\\1") + mask);
+    // scheme://user:PASSWORD@host
+    static const QRegularExpression url(QStringLiteral("(://[^/:@\\s]*:)\\S*@"));
+    text.replace(url, QStringLiteral("\\1") + mask + QStringLiteral("@"));
+    return text;
+}
+
+QString LearnerNameProblem(const QString& name) {
+    static const QString extra = QString::fromUtf8("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+    if (name.trimmed().isEmpty()) return QStringLiteral("a learner needs a name");
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            return QStringLiteral("\"%1\" holds a control character").arg(name);
+        if (u < 0x100 || extra.contains(c)) continue;
+        return QStringLiteral("\"%1\": the profiles keep names in Windows-1252 (Western European letters) "
+                              "only, so \"%2\" cannot be kept; write the name in Latin letters")
+            .arg(name, QString(c.isSurrogate() ? QStringLiteral("?") : QString(c)));
+    }
+    return {};
+}
+
 TDatabaseAddress ParseDatabase(const QString& text) {
     TDatabaseAddress address;
     QStringList options;
     const bool url = text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
     if (url) {
         const QUrl u(text, QUrl::StrictMode);
-        if (!u.isValid()) throw std::invalid_argument("not a database address: " + u.errorString().toStdString());
+        // Qt's reason quotes the address, password and all.
+        if (!u.isValid()) Unreadable(text, QStringLiteral("not a valid postgresql:// address"));
         address.Host = u.host();
         address.Port = u.port(-1);
         address.User = u.userName(QUrl::FullyDecoded);
         address.Password = u.password(QUrl::FullyDecoded);
         address.Name = u.path(QUrl::FullyDecoded).mid(1);
-        for (const auto& [key, value] : QUrlQuery(u).queryItems(QUrl::FullyDecoded)) options << key + "=" + value;
-    } else if (text.contains(QLatin1Char('=')) && !text.contains(QLatin1Char('/')) ) {
+        for (const auto& [key, value] : QUrlQuery(u).queryItems(QUrl::FullyDecoded)) {
+            if (key == QLatin1String("password")) address.Password = value;
+            else options << key + "=" + value;
+        }
+    } else if (IsConnectionString(text)) {
         for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const qsizetype eq = word.indexOf(QLatin1Char('='));
-            if (eq <= 0) throw std::invalid_argument("not a key=value pair: " + word.toStdString());
+            if (eq <= 0) Unreadable(text, "not a key=value pair: " + RedactSecrets(word));
             const QString key = word.left(eq), value = word.mid(eq + 1);
+            if (!kConnectionKeywords.contains(key)) Unreadable(text, "not a connection keyword: " + key);
             if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) address.Host = value;
             else if (key == QLatin1String("port")) address.Port = value.toInt();
             else if (key == QLatin1String("dbname")) address.Name = value;
@@ -148,7 +226,14 @@ TDatabaseAddress ParseDatabase(const QString& text) {
             else options << word;
         }
     } else {
-        address.Name = text;
+        QString file = text;
+        if (file.startsWith(QLatin1String("sqlite:"))) file = file.mid(7);
+        else if (!IsSQLiteName(file))
+            Unreadable(text, QStringLiteral("neither a server nor an SQLite file; write postgresql://HOST/DATABASE "
+                                            "(or host=HOST dbname=DATABASE) for a server, and sqlite:FILE or a "
+                                            "path with a folder (./FILE) for a file"));
+        if (file.isEmpty()) Unreadable(text, QStringLiteral("no SQLite file named"));
+        address.Name = file;
         address.Options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
         return address;
     }
@@ -198,7 +283,11 @@ void TClassroomStore::Open(const TDatabaseAddress& address) {
     if (!address.User.isEmpty()) db_.setUserName(address.User);
     if (!address.Password.isEmpty()) db_.setPassword(address.Password);
     db_.setConnectOptions(address.Options);
-    if (!db_.open()) Fail("Couldn't open " + Describe(address), db_.lastError());
+    // The driver's text may quote the connection details: the password goes.
+    if (!db_.open())
+        throw std::runtime_error(
+            RedactSecrets("Couldn't open " + Describe(address) + ": " + db_.lastError().text(), address.Password)
+                .toStdString());
     if (!postgres_) {
         // A confirmed write is on disk before the answer goes out.
         Exec(db_, QStringLiteral("PRAGMA synchronous = FULL"));
@@ -220,6 +309,13 @@ int TClassroomStore::SchemaVersion() const {
 }
 
 void TClassroomStore::Migrate() {
+    // Up to date: nothing to change (a computer's login may not change the schema).
+    {
+        QSqlQuery current(db_);
+        if (current.exec(QStringLiteral("SELECT version FROM schema_version")) && current.next() &&
+            current.value(0).toInt() == LatestSchemaVersion())
+            return;
+    }
     // One transaction: a schema is never left half made, and on a shared
     // server the managers starting together take their turn.
     InTransaction(db_, [&] {
@@ -251,10 +347,49 @@ void TClassroomStore::WriteProfile(const QString& target, const QString& section
             Exec(db_, QStringLiteral("DELETE FROM profile WHERE target = ? AND section = ?"), {Text(target), Text(section)});
         else
             Exec(db_,
-                 QStringLiteral("INSERT INTO profile (target, section, key, value) VALUES (?, ?, ?, ?) "
-                                "ON CONFLICT (target, section, key) DO UPDATE SET value = excluded.value"),
-                 {Text(target), Text(section), Text(key), Text(value)});
+                 QStringLiteral("INSERT INTO profile (target, section, key, value, updated) VALUES (?, ?, ?, ?, ?) "
+                                "ON CONFLICT (target, section, key) DO UPDATE SET value = excluded.value, "
+                                "updated = excluded.updated"),
+                 {Text(target), Text(section), Text(key), Text(value), ProfileTime(QDateTime::currentDateTimeUtc())});
     });
+}
+
+bool TClassroomStore::WriteKeptProfile(const QString& target, const QString& section, const QString& key,
+                                       const QString& value, const QDateTime& writtenAt) {
+    bool stored = false;
+    // A section removed back then takes only the values that are older still.
+    if (key.isEmpty() && value.isEmpty()) {
+        InTransaction(db_, [&] {
+            QSqlQuery q = Exec(db_, QStringLiteral("SELECT key, updated FROM profile WHERE target = ? AND section = ?"),
+                               {Text(target), Text(section)});
+            QStringList older;
+            while (q.next()) {
+                const QDateTime there = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
+                if (there.isValid() && there < writtenAt) older << q.value(0).toString();
+            }
+            for (const QString& k : older)
+                Exec(db_, QStringLiteral("DELETE FROM profile WHERE target = ? AND section = ? AND key = ?"),
+                     {Text(target), Text(section), k});
+            stored = !older.isEmpty();
+        });
+        return stored;
+    }
+    InTransaction(db_, [&] {
+        QSqlQuery q = Exec(db_, QStringLiteral("SELECT updated FROM profile WHERE target = ? AND section = ? AND key = ?"),
+                           {Text(target), Text(section), Text(key)});
+        if (q.next() && !q.value(0).isNull()) {
+            const QDateTime there = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
+            // A value without a readable time is not known to be older.
+            if (!there.isValid() || there >= writtenAt) return;
+        }
+        Exec(db_,
+             QStringLiteral("INSERT INTO profile (target, section, key, value, updated) VALUES (?, ?, ?, ?, ?) "
+                            "ON CONFLICT (target, section, key) DO UPDATE SET value = excluded.value, "
+                            "updated = excluded.updated"),
+             {Text(target), Text(section), Text(key), Text(value), ProfileTime(writtenAt)});
+        stored = true;
+    });
+    return stored;
 }
 
 qint64 TClassroomStore::StartSession(const QString& learner, const QString& target, const QString& computer,
@@ -348,19 +483,108 @@ std::optional<TAssignment> TClassroomStore::EarlierSession(const QString& comput
     return TAssignment{QString(), q.value(1).toString(), q.value(0).toString()};
 }
 
-void TClassroomStore::Touch(const QString& computer, const QString& page, const std::vector<qint64>& sessions) {
+void TClassroomStore::Touch(const QString& computer, const QString& page, const std::vector<qint64>& sessions,
+                            const QString& instance) {
     const QString now = StoreTime();
     InTransaction(db_, [&] {
-        Exec(db_,
-             QStringLiteral("INSERT INTO manager (computer, last_seen, page) VALUES (?, ?, ?) ON CONFLICT (computer) "
-                            "DO UPDATE SET last_seen = excluded.last_seen, page = excluded.page"),
-             {Text(computer), now, Text(page)});
+        if (instance.isEmpty())
+            Exec(db_,
+                 QStringLiteral("INSERT INTO manager (computer, last_seen, page) VALUES (?, ?, ?) ON CONFLICT (computer) "
+                                "DO UPDATE SET last_seen = excluded.last_seen, page = excluded.page"),
+                 {Text(computer), now, Text(page)});
+        else
+            Exec(db_,
+                 QStringLiteral("UPDATE manager SET last_seen = ?, page = ? WHERE computer = ? AND instance = ?"),
+                 {now, Text(page), Text(computer), instance});
         if (sessions.empty()) return;
         QVariantList values{now};
         for (qint64 id : sessions) values << id;
         Exec(db_,
              "UPDATE session SET last_seen = ? WHERE ended IS NULL AND id IN (" + Placeholders(sessions.size()) + ")",
              values);
+    });
+}
+
+QString TClassroomStore::ClaimComputer(const QString& computer, const QString& instance, const QString& page) {
+    QString taken;
+    InTransaction(db_, [&] {
+        // Managers of one school starting together take their turn.
+        if (postgres_) Exec(db_, QStringLiteral("SELECT pg_advisory_xact_lock(7460020)"));
+        QSqlQuery q = Exec(db_, QStringLiteral("SELECT instance, last_seen FROM manager WHERE computer = ?"), {Text(computer)});
+        if (q.next()) {
+            const QString holder = q.value(0).toString(), seen = q.value(1).toString();
+            // Another desktop's manager under this name that is still alive.
+            if (!holder.isEmpty() && holder != instance && seen >= StoreTime(kManagerLiveSeconds)) {
+                taken = QStringLiteral("another classroom manager (on another desktop or computer) is running as "
+                                       "\"%1\" and was seen at %2; give this one its own name with --computer NAME")
+                            .arg(computer, seen);
+                return;
+            }
+        }
+        Exec(db_,
+             QStringLiteral("INSERT INTO manager (computer, last_seen, page, instance) VALUES (?, ?, ?, ?) "
+                            "ON CONFLICT (computer) DO UPDATE SET last_seen = excluded.last_seen, "
+                            "page = excluded.page, instance = excluded.instance"),
+             {Text(computer), StoreTime(), Text(page), instance});
+    });
+    return taken;
+}
+
+QString TClassroomStore::ComputerLogin() const {
+    if (!postgres_) return {};
+    QSqlQuery q = Exec(db_, QStringLiteral("SELECT session_user, EXISTS (SELECT 1 FROM pg_auth_members m "
+                                           "JOIN pg_roles r ON r.oid = m.roleid JOIN pg_roles u ON u.oid = m.member "
+                                           "WHERE r.rolname = ? AND u.rolname = session_user)"),
+                       {QString::fromLatin1(kComputerRole)});
+    if (!q.next() || !q.value(1).toBool()) return {};
+    return q.value(0).toString();
+}
+
+void TClassroomStore::SetUpRoles() {
+    if (!postgres_) throw std::runtime_error("Roles are for a PostgreSQL server; an SQLite file has none");
+    const QString teacher = QString::fromLatin1(kTeacherRole), computer = QString::fromLatin1(kComputerRole);
+    const QStringList tables{"profile", "session", "activity", "score", "assignment", "request", "manager"};
+    // What a computer's own login may see and change: its own sessions and
+    // what hangs on them, and the profiles of learners signed in there now.
+    const QString me = QStringLiteral("CAST(session_user AS TEXT)");
+    const QString ownSession = "session_id IN (SELECT id FROM session WHERE computer = " + me + ")";
+    const QList<std::pair<QString, QString>> computerRows{
+        {"session", "computer = " + me},
+        {"activity", ownSession},
+        {"score", ownSession},
+        {"request", ownSession},
+        {"assignment", "computer = " + me},
+        {"manager", "computer = " + me},
+        {"profile", "lower(section) = 'defaults' OR EXISTS (SELECT 1 FROM session s WHERE s.computer = " + me +
+                        " AND s.ended IS NULL AND s.target = profile.target AND lower('Student ' || s.learner) = "
+                        "lower(profile.section))"},
+    };
+    InTransaction(db_, [&] {
+        Exec(db_, QStringLiteral("SELECT pg_advisory_xact_lock(7460019)"));
+        for (const QString& role : {teacher, computer}) {
+            QSqlQuery q = Exec(db_, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {role});
+            if (!q.next()) Exec(db_, "CREATE ROLE " + role + " NOLOGIN");
+        }
+        Exec(db_, "GRANT USAGE ON SCHEMA public TO " + teacher + ", " + computer);
+        Exec(db_, "GRANT SELECT ON schema_version TO " + teacher + ", " + computer);
+        Exec(db_, "GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO " + teacher + ", " + computer);
+        Exec(db_, "GRANT SELECT, INSERT, UPDATE, DELETE ON " + tables.join(", ") + " TO " + teacher);
+        // No INSERT into assignment or request: assigning and shutting down are the teacher's.
+        Exec(db_, "REVOKE ALL ON " + tables.join(", ") + " FROM " + computer);
+        Exec(db_, "GRANT SELECT, INSERT, UPDATE, DELETE ON profile TO " + computer);
+        Exec(db_, "GRANT SELECT, INSERT, UPDATE ON session, activity, score, manager TO " + computer);
+        Exec(db_, "GRANT SELECT, DELETE ON assignment TO " + computer);
+        Exec(db_, "GRANT SELECT, UPDATE ON request TO " + computer);
+        for (const QString& table : tables) {
+            Exec(db_, "ALTER TABLE " + table + " ENABLE ROW LEVEL SECURITY");
+            Exec(db_, "DROP POLICY IF EXISTS teacher_rows ON " + table);
+            Exec(db_, "CREATE POLICY teacher_rows ON " + table + " TO " + teacher + " USING (true) WITH CHECK (true)");
+        }
+        for (const auto& [table, rows] : computerRows) {
+            Exec(db_, "DROP POLICY IF EXISTS computer_rows ON " + table);
+            Exec(db_, "CREATE POLICY computer_rows ON " + table + " TO " + computer + " USING (" + rows +
+                          ") WITH CHECK (" + rows + ")");
+        }
     });
 }
 
@@ -403,6 +627,10 @@ QStringList TClassroomStore::Computers(const QString& since) const {
 }
 
 void TClassroomStore::Assign(const QString& computer, const TAssignment& a) {
+    if (!a.Learner.isEmpty()) {
+        const QString problem = LearnerNameProblem(a.Learner);
+        if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
+    }
     InTransaction(db_, [&] {
         if (a.Learner.isEmpty()) {
             Exec(db_, QStringLiteral("DELETE FROM assignment WHERE computer = ?"), {Text(computer)});

@@ -5,6 +5,7 @@
 // score, the last total and award level, the teacher's assignments and
 // shut-down requests. Each write is one transaction, so what the manager
 // confirmed to a program survives the manager being killed.
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -24,11 +25,21 @@ struct TDatabaseAddress {
 };
 
 // Reads "postgresql://user:pass@host:port/db?option=value", a key=value
-// connection string ("host=... dbname=... user=..."), or else an SQLite file
-// name. Throws std::invalid_argument for a connection string it cannot read.
+// connection string of the server's own keywords ("host=... dbname=...
+// user=..."), "sqlite:FILE", or an SQLite file named with a folder (a "/") or
+// ending in .sqlite, .sqlite3 or .db. Anything else (such as a bare host name)
+// throws std::invalid_argument saying what was understood; no message ever
+// holds the password.
 TDatabaseAddress ParseDatabase(const QString& text);
 // The database for people to read: the file, or user@host:port/db without the password.
 QString Describe(const TDatabaseAddress& address);
+// The text with every password it holds masked: the one given, a
+// "password=..." pair and the password of a postgresql:// address.
+QString RedactSecrets(QString text, const QString& password = QString());
+
+// Names the profiles can hold: every character has a Windows-1252 code and
+// none is a control character. Empty when the name can be kept, else the reason.
+QString LearnerNameProblem(const QString& name);
 
 // Which learner and content a program is given.
 struct TAssignment {
@@ -73,6 +84,11 @@ public:
                         const QString& defaultValue) const;
     // An empty key and value removes the whole section.
     void WriteProfile(const QString& target, const QString& section, const QString& key, const QString& value);
+    // A write a program kept while the manager was away, made at `writtenAt`
+    // (ISO 8601, UTC): stored only when the value there is older (or
+    // absent). False when a newer value was kept instead.
+    bool WriteKeptProfile(const QString& target, const QString& section, const QString& key, const QString& value,
+                          const QDateTime& writtenAt);
 
     // A program signing in: returns the new session's id.
     qint64 StartSession(const QString& learner, const QString& target, const QString& computer, qint64 pid);
@@ -90,7 +106,17 @@ public:
     TSessionSummary Summary(qint64 session) const;
 
     // The manager of `computer` is alive and still serves these sessions.
-    void Touch(const QString& computer, const QString& page, const std::vector<qint64>& sessions);
+    // With an `instance`, the computer's row is refreshed only while it is
+    // that manager's.
+    void Touch(const QString& computer, const QString& page, const std::vector<qint64>& sessions,
+               const QString& instance = QString());
+    // A manager starting takes the name of its computer: `instance` tells
+    // apart managers of different desktops that were given the same name.
+    // Returns empty, or why the name is another live manager's.
+    QString ClaimComputer(const QString& computer, const QString& instance, const QString& page);
+    // On PostgreSQL under a computer's own login (a member of the computer
+    // role): that login, which is the computer's name in the records. Else empty.
+    QString ComputerLogin() const;
     // A manager starting: the sessions an earlier manager of this computer
     // left open. Those whose program is gone end when they were last seen.
     std::vector<TSessionView> LeftoverSessions(const QString& computer) const;
@@ -112,6 +138,12 @@ public:
     void RequestShutDown(qint64 session);
     std::vector<qint64> TakeShutDownRequests(const QString& computer);
 
+    // PostgreSQL only, run by the database's administrator: the tables, then
+    // the teacher role (every record) and the computer role (only what the
+    // sessions started on that login's own computer need). Roles are made when
+    // missing; grants and policies are made again, so running it twice is safe.
+    void SetUpRoles();
+
 private:
     void Open(const TDatabaseAddress& address);
     void Migrate();
@@ -122,5 +154,12 @@ private:
 
 // The time now as the records keep it (UTC, ISO 8601), `secondsAgo` back.
 QString StoreTime(int secondsAgo = 0);
+
+// A manager not heard of for this long has gone: another may take its computer's name.
+inline constexpr int kManagerLiveSeconds = 30;
+
+// The roles `SetUpRoles` makes.
+inline constexpr const char* kTeacherRole = "tavolin_teacher";
+inline constexpr const char* kComputerRole = "tavolin_computer";
 
 } // namespace classroom

@@ -7,12 +7,15 @@
 //   tavolin-classroom start-learner NAME [TARGET]
 //       asks the running manager to start the program in remote mode for NAME;
 //   tavolin-classroom shut-down NAME
-//       asks the running manager to close every program of NAME.
+//       asks the running manager to close every program of NAME;
+//   tavolin-classroom init-db --database ...
+//       makes the tables and, on PostgreSQL, the teacher and computer roles.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -53,6 +56,26 @@ int AskManager(const QString& method, const QVariantList& args) {
     return 0;
 }
 
+// The database password from a file only its owner can read: its first line.
+bool ReadPasswordFile(const QString& path, QString& password, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = path + ": " + file.errorString();
+        return false;
+    }
+    if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                              QFileDevice::WriteOther)) {
+        error = path + " can be read by other users; make it yours alone (chmod 600 " + path + ")";
+        return false;
+    }
+    password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    if (password.isEmpty()) {
+        error = path + " holds no password on its first line";
+        return false;
+    }
+    return true;
+}
+
 QString DefaultDatabase() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/Zandrel/Tavolin");
@@ -76,9 +99,14 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const QCommandLineOption database(
         QStringLiteral("database"),
-        QStringLiteral("The records: an SQLite file, or a PostgreSQL server as postgresql://user:password@host/db "
-                       "or \"host=... dbname=... user=...\"."),
+        QStringLiteral("The records: an SQLite file (sqlite:FILE, or a path with a folder), or a PostgreSQL server "
+                       "as postgresql://user@host/db or \"host=... dbname=... user=...\" (the password comes from "
+                       "--database-password-file, ~/.pgpass, a service file or PGPASSWORD, never from here)."),
         QStringLiteral("where"), DefaultDatabase());
+    const QCommandLineOption databasePasswordFile(
+        QStringLiteral("database-password-file"),
+        QStringLiteral("A file only you can read whose first line is the database server's password."),
+        QStringLiteral("file"));
     const QCommandLineOption teacherPage(QStringLiteral("teacher-page"),
                                          QStringLiteral("Serve the teacher's page (on the teacher's computer only)."));
     const QCommandLineOption listen(QStringLiteral("listen"),
@@ -105,7 +133,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption learner(QStringLiteral("learner"), QStringLiteral("The learner's name."),
                                      QStringLiteral("name"), qEnvironmentVariable("USER", QStringLiteral("Learner")));
     parser.addOptions({database, teacherPage, listen, passwordFile, password, noPage, computer, content, target, learner});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("start-learner NAME [TARGET] | shut-down NAME"));
+    parser.addOption(databasePasswordFile);
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("start-learner NAME [TARGET] | shut-down NAME | init-db"));
     parser.process(app);
 
     const QStringList words = parser.positionalArguments();
@@ -114,7 +144,57 @@ int main(int argc, char** argv) {
             return AskManager(QStringLiteral("StartLearner"), {words[1], words.value(2)});
         if (words[0] == QLatin1String("shut-down") && words.size() == 2)
             return AskManager(QStringLiteral("ShutDownLearner"), {words[1]});
-        parser.showHelp(2);
+        if (words[0] != QLatin1String("init-db") || words.size() != 1) parser.showHelp(2);
+    }
+
+    // The records' address; its password never comes from the command line,
+    // which every user of the computer can read in the process list.
+    TDatabaseAddress records;
+    try {
+        records = ParseDatabase(parser.value(database));
+    } catch (const std::exception& e) {
+        Err() << "tavolin-classroom: " << e.what() << Qt::endl;
+        return 2;
+    }
+    if (!records.Password.isEmpty()) {
+        records.Password.clear();
+        Err() << "tavolin-classroom: a password in --database can be read by every user of this computer; put it "
+                 "in a file only you can read and name it with --database-password-file, or in ~/.pgpass "
+                 "(PGPASSFILE), a PostgreSQL service file (PGSERVICE) or PGPASSWORD"
+              << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(databasePasswordFile)) {
+        QString error;
+        if (!ReadPasswordFile(parser.value(databasePasswordFile), records.Password, error)) {
+            Err() << "tavolin-classroom: " << error << Qt::endl;
+            return 2;
+        }
+    }
+    if (records.Driver == QLatin1String("QSQLITE")) records.Name = QFileInfo(records.Name).absoluteFilePath();
+
+    if (!words.isEmpty()) {
+        try {
+            TClassroomStore store(records);
+            if (records.Driver == QLatin1String("QPSQL")) store.SetUpRoles();
+            QTextStream(stdout) << "tavolin-classroom: the records in " << Describe(records) << " are ready"
+                                << (records.Driver == QLatin1String("QPSQL")
+                                        ? QStringLiteral(", with the roles %1 and %2").arg(kTeacherRole, kComputerRole)
+                                        : QString())
+                                << Qt::endl;
+            return 0;
+        } catch (const std::exception& e) {
+            Err() << "tavolin-classroom: " << RedactSecrets(QString::fromLocal8Bit(e.what()), records.Password)
+                  << Qt::endl;
+            return 1;
+        }
+    }
+    // The learner of programs nobody named one for must fit the profiles.
+    const QString learnerProblem = LearnerNameProblem(parser.value(learner));
+    if (!learnerProblem.isEmpty()) {
+        Err() << "tavolin-classroom: the learner for programs nobody named one for: " << learnerProblem
+              << " (give --learner NAME)" << Qt::endl;
+        return 2;
     }
 
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -162,8 +242,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TDatabaseAddress records = ParseDatabase(parser.value(database));
-        if (records.Driver == QLatin1String("QSQLITE")) records.Name = QFileInfo(records.Name).absoluteFilePath();
         TClassroomStore store(records);
         TAssignment fallback{parser.value(content), parser.value(target), parser.value(learner)};
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tavolin");
@@ -179,7 +257,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!service.Start()) {
-            Err() << "tavolin-classroom: another classroom manager is already running on this desktop" << Qt::endl;
+            Err() << "tavolin-classroom: " << service.StartError() << Qt::endl;
             return 1;
         }
         QTextStream out(stdout);
@@ -192,7 +270,7 @@ int main(int argc, char** argv) {
         } else if (page) Err() << "tavolin-classroom: no teacher's page: " << pageError << Qt::endl;
         return app.exec();
     } catch (const std::exception& e) {
-        Err() << "tavolin-classroom: " << e.what() << Qt::endl;
+        Err() << "tavolin-classroom: " << RedactSecrets(QString::fromLocal8Bit(e.what()), records.Password) << Qt::endl;
         return 1;
     }
 }
