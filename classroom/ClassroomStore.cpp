@@ -175,7 +175,7 @@ QString RedactSecrets(QString text, const QString& password) {
                                          QRegularExpression::CaseInsensitiveOption);
     text.replace(pair, QStringLiteral("\\1") + mask);
     // scheme://user:PASSWORD@host
-    static const QRegularExpression url(QStringLiteral("(://[^/:@\\s]*:)\\S*@"));
+    static const QRegularExpression url(QStringLiteral("(://[^/:@\\s]*:).*@"));
     text.replace(url, QStringLiteral("\\1") + mask + QStringLiteral("@"));
     return text;
 }
@@ -516,8 +516,10 @@ QString TClassroomStore::ClaimComputer(const QString& computer, const QString& i
             // Another desktop's manager under this name that is still alive.
             if (!holder.isEmpty() && holder != instance && seen >= StoreTime(kManagerLiveSeconds)) {
                 taken = QStringLiteral("another classroom manager (on another desktop or computer) is running as "
-                                       "\"%1\" and was seen at %2; give this one its own name with --computer NAME")
-                            .arg(computer, seen);
+                                       "\"%1\" and was seen at %2; give this one its own name with --computer NAME "
+                                       "(or, if that manager has just ended, start this one again in %3 seconds)")
+                            .arg(computer, seen)
+                            .arg(kManagerLiveSeconds);
                 return;
             }
         }
